@@ -11,6 +11,7 @@
 
 #include "device_services/private_bus.h"
 #include "device_services/temporary_folder.h"
+#include "digest_client.h"
 #include "fake_application.h"
 #include "services/local_socket.h"
 #include "web_client.h"
@@ -27,6 +28,24 @@ constexpr char kApi[] = "/api/sentrelvideo";
 
 std::string errorOf(const std::string& message) {
   return R"({"error":{"code":"HTTP","message":")" + message + "\"}}";
+}
+
+std::ptrdiff_t openDescriptors() {
+  return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                       std::filesystem::directory_iterator());
+}
+
+void expectStrictHeaders(const WebResponse& response) {
+  const auto value = [&](const char* name) {
+    const auto header = response.headers.find(name);
+    return header != response.headers.end() ? header->second : "no " + std::string(name);
+  };
+  EXPECT_EQ("no-store", value("Cache-Control"));
+  EXPECT_EQ("nosniff", value("X-Content-Type-Options"));
+  EXPECT_EQ("no-referrer", value("Referrer-Policy"));
+  EXPECT_EQ("default-src 'self'; img-src 'self' data:; style-src 'self'; frame-ancestors 'none'",
+            value("Content-Security-Policy"));
+  EXPECT_EQ("close", value("Connection"));
 }
 
 class WebServerTest : public testing::Test {
@@ -47,6 +66,12 @@ class WebServerTest : public testing::Test {
     std::ofstream(options.folder / name) << text;
   }
 
+  // Which the server gives to whoever comes without.
+  std::string nonceFrom(std::uint16_t port) {
+    return parameterOf(WebClient(port).get("/").headers["WWW-Authenticate"], "nonce");
+  }
+
+  const DigestClient login{"anna", "secret word"};
   TemporaryFolder folder;
   std::string socket = folder / "http/application";
   WebOptions options;
@@ -70,19 +95,15 @@ TEST_F(WebServerTest, ForwardsARequestAndReturnsWhatTheCallbackWrote) {
 TEST_F(WebServerTest, ConnectionEndsWithItsAnswerAndIsNotKept) {
   FakeApplication application(socket);
   const std::uint16_t port = start().port();
-  const auto open = [] {
-    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
-                         std::filesystem::directory_iterator());
-  };
   WebClient(port).post("0");  // what the libraries open once is open then
-  const auto before = open();
+  const auto before = openDescriptors();
   for (const std::string body : {"1", "22", "333"}) {
     WebClient client(port);
     EXPECT_EQ("{\"body\":\"" + body + "\"}", client.post(body).body);
     EXPECT_TRUE(client.isClosed());
   }
   for (int i = 0; i < 20; ++i) WebClient(port).get("/nothing");
-  EXPECT_TRUE(iterateUntil([&] { return open() == before; }));
+  EXPECT_TRUE(iterateUntil([&] { return openDescriptors() == before; }));
 }
 
 TEST_F(WebServerTest, EightClientsAtOnceAreAllAnswered) {
@@ -240,6 +261,113 @@ TEST_F(WebServerTest, RequestOfAForeignPageIsRefused) {
   EXPECT_EQ(403, WebClient(port).get("/live", "Origin: null\r\n").status);
 }
 
+// A foreign page's browser sends the password of whoever is logged in along.
+TEST_F(WebServerTest, RequestOfAForeignPageIsRefusedWithTheRightPasswordToo) {
+  options.user = WebUser{"anna", "secret word"};
+  write("index.html", "page");
+  FakeApplication application(socket);
+  const std::uint16_t port = start().port();
+  for (const char* path : {"/events", "/live"}) {
+    server->addStream(path, [] { return std::string("told\n\n"); });
+  }
+  const std::string own = "127.0.0.1:" + std::to_string(port);
+  const auto request = [&](const char* method, const std::string& path,
+                           const std::string& headers) {
+    WebClient client(port);
+    client.request(method, path, "", headers + login.line(method, path, nonceFrom(port)));
+    return client.response();
+  };
+  for (const char* path : {kApi, "/events", "/live", "/", "/index.html", "/none"}) {
+    const char* method = path == std::string(kApi) ? "POST" : "GET";
+    for (const std::string& headers :
+         {std::string("Origin: http://elsewhere.example\r\n"), std::string("Origin: null\r\n"),
+          "Origin: http://" + own + "1\r\n", std::string("Host: elsewhere.example\r\n")}) {
+      const WebResponse response = request(method, path, headers);
+      EXPECT_EQ(403, response.status) << path << ' ' << headers;
+      EXPECT_EQ(errorOf("The request was made from elsewhere"), response.body);
+    }
+  }
+  EXPECT_THAT(application.requests(), ElementsAre());
+  EXPECT_EQ(200, request("POST", kApi, "Origin: http://" + own + "\r\n").status);
+  EXPECT_EQ("page", request("GET", "/", "").body);
+}
+
+TEST_F(WebServerTest, ForeignPageIsNotEvenAskedForAUser) {
+  options.user = WebUser{"anna", "secret word"};
+  const std::uint16_t port = start().port();
+  const WebResponse response = WebClient(port).get("/", "Origin: http://elsewhere.example\r\n");
+  EXPECT_EQ(403, response.status);
+  EXPECT_EQ(0u, response.headers.count("WWW-Authenticate"));
+}
+
+// ---- Bodies that wait for a word ----
+
+TEST_F(WebServerTest, ClientThatAsksBeforeItSendsIsAnsweredAsAnyOther) {
+  FakeApplication application(socket);
+  const std::uint16_t port = start().port();
+  WebClient(port).post("0");  // what the libraries open once is open then
+  const auto before = openDescriptors();
+  for (int i = 0; i < 20; ++i) {
+    WebClient client(port);
+    client.request("POST", kApi, "", "Expect: 100-continue\r\nContent-Length: 1\r\n");
+    EXPECT_EQ(100, client.response().status);
+    client.send("1");
+    const WebResponse response = client.response();
+    EXPECT_EQ(200, response.status);
+    EXPECT_EQ(R"({"body":"1"})", response.body);
+    expectStrictHeaders(response);
+    EXPECT_TRUE(client.isClosed());
+  }
+  EXPECT_TRUE(iterateUntil([&] { return openDescriptors() == before; }));
+}
+
+TEST_F(WebServerTest, ClientThatAsksBeforeItSendsIsRefusedAtOnce) {
+  options.user = WebUser{"anna", "secret word"};
+  FakeApplication application(socket);
+  const std::uint16_t port = start().port();
+  const std::string asks = "Expect: 100-continue\r\nContent-Length: 10\r\n";
+  const auto responseTo = [&](const std::string& headers) {
+    WebClient client(port);
+    client.request("POST", kApi, "", asks + headers);
+    const WebResponse response = client.response();
+    EXPECT_TRUE(client.isClosed());
+    return response;
+  };
+  WebResponse response = responseTo("Origin: http://elsewhere.example\r\n");
+  EXPECT_EQ(403, response.status);
+  expectStrictHeaders(response);
+  response = responseTo("");
+  EXPECT_EQ(401, response.status);
+  expectStrictHeaders(response);
+  EXPECT_EQ(100, responseTo(login.line("POST", kApi, nonceFrom(port))).status);
+  response = responseTo("Origin: http://elsewhere.example\r\n" +
+                        login.line("POST", kApi, nonceFrom(port)));
+  EXPECT_EQ(403, response.status);
+  EXPECT_THAT(application.requests(), ElementsAre());
+}
+
+TEST_F(WebServerTest, EveryAnswerHasTheStrictHeadersAndEndsItsConnection) {
+  FakeApplication application(socket);
+  const std::uint16_t port = start().port();
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+  for (const std::string& request :
+       {std::string("GET /none HTTP/1.1\r\n") + host + "\r\n",
+        std::string("PUT /none HTTP/1.1\r\n") + host + "\r\n",
+        std::string("GET / HTTP/1.1\r\n\r\n"), std::string("nonsense\r\n\r\n"),
+        std::string("GET / HTTP/1.1\r\n") + host + "Expect: nonsense\r\n\r\n",
+        "POST " + std::string(kApi) + " HTTP/1.1\r\n" + host + "Content-Length: 1\r\n\r\n1",
+        "POST " + std::string(kApi) + " HTTP/1.1\r\n" + host + "Content-Length: 2000000\r\n\r\n",
+        "GET / HTTP/1.0\r\n" + host + "Connection: keep-alive\r\n\r\n"}) {
+    WebClient client(port);
+    client.send(request);
+    const WebResponse response = client.response();
+    SCOPED_TRACE(request + " gives " + std::to_string(response.status));
+    EXPECT_GE(response.status, 200);
+    expectStrictHeaders(response);
+    EXPECT_TRUE(client.isClosed());
+  }
+}
+
 // ---- Files ----
 
 TEST_F(WebServerTest, FilesComeWithTheirTypeAndStrictHeaders) {
@@ -250,11 +378,7 @@ TEST_F(WebServerTest, FilesComeWithTheirTypeAndStrictHeaders) {
   EXPECT_EQ(200, response.status);
   EXPECT_EQ("<p>page</p>", response.body);
   EXPECT_EQ("text/html; charset=utf-8", response.headers.at("Content-Type"));
-  EXPECT_EQ("no-store", response.headers.at("Cache-Control"));
-  EXPECT_EQ("nosniff", response.headers.at("X-Content-Type-Options"));
-  EXPECT_EQ("no-referrer", response.headers.at("Referrer-Policy"));
-  EXPECT_THAT(response.headers.at("Content-Security-Policy"),
-              StartsWith("default-src 'self'; img-src 'self' data:; style-src 'self'"));
+  expectStrictHeaders(response);
   response = WebClient(port).get("/code/main.js");
   EXPECT_EQ("text/javascript; charset=utf-8", response.headers.at("Content-Type"));
   EXPECT_EQ("run();", response.body);
@@ -338,6 +462,67 @@ TEST_F(WebServerTest, RightPasswordOpensAndAWrongOneDoesNot) {
   EXPECT_EQ(1, right.asked);
   EXPECT_EQ(401u, fetchAs(url, "anna", "Secret word").status);
   EXPECT_EQ(401u, fetchAs(url, "bert", "secret word").status);
+}
+
+TEST_F(WebServerTest, NonceThatTheServerDidNotGiveIsAskedForAnew) {
+  options.user = WebUser{"anna", "secret word"};
+  write("index.html", "page");
+  const std::uint16_t port = start().port();
+  for (const std::string& nonce : {std::string("made up"), nonceFrom(port) + "0"}) {
+    const WebResponse response = WebClient(port).get("/", login.line("GET", "/", nonce));
+    EXPECT_EQ(401, response.status) << nonce;
+    const std::string challenge = response.headers.at("WWW-Authenticate");
+    EXPECT_EQ("true", parameterOf(challenge, "stale"));
+    const std::string given = parameterOf(challenge, "nonce");
+    EXPECT_EQ(200, WebClient(port).get("/", login.line("GET", "/", given)).status);
+  }
+}
+
+TEST_F(WebServerTest, RequestThatIsSentAgainByAListenerIsRefused) {
+  options.user = WebUser{"anna", "secret word"};
+  FakeApplication application(socket);
+  const std::uint16_t port = start().port();
+  const std::string nonce = nonceFrom(port);
+  const auto statusOf = [&](unsigned count) {
+    WebClient client(port);
+    client.request("POST", kApi, "{}", login.line("POST", kApi, nonce, count));
+    return client.response().status;
+  };
+  EXPECT_EQ(200, statusOf(1));
+  EXPECT_EQ(401, statusOf(1));
+  EXPECT_EQ(200, statusOf(2));
+  EXPECT_EQ(401, statusOf(1));
+  EXPECT_EQ(401, statusOf(2));
+  EXPECT_EQ(2u, application.requests().size());
+}
+
+TEST_F(WebServerTest, NonceThatIsTooOldIsAskedForAnewWithoutAskingTheUser) {
+  options.user = WebUser{"anna", "secret word"};
+  limits.nonce = std::chrono::milliseconds(0);
+  const std::uint16_t port = start().port();
+  const std::string nonce = nonceFrom(port);
+  WebResponse response = WebClient(port).get("/", login.line("GET", "/", nonce));
+  EXPECT_EQ(401, response.status);
+  EXPECT_EQ("true", parameterOf(response.headers.at("WWW-Authenticate"), "stale"));
+  // Who does not know the password is not told that only the nonce is old.
+  const DigestClient stranger{"anna", "wrong"};
+  response = WebClient(port).get("/", stranger.line("GET", "/", nonce));
+  EXPECT_EQ(401, response.status);
+  EXPECT_EQ("", parameterOf(response.headers.at("WWW-Authenticate"), "stale"));
+}
+
+TEST_F(WebServerTest, LoginOfAnotherRequestOpensNothing) {
+  options.user = WebUser{"anna", "secret word"};
+  write("index.html", "page");
+  const std::uint16_t port = start().port();
+  const auto statusWith = [&](const std::string& line) {
+    return WebClient(port).get("/index.html", line).status;
+  };
+  EXPECT_EQ(401, statusWith(login.line("GET", "/", nonceFrom(port))));
+  EXPECT_EQ(401, statusWith(login.line("POST", "/index.html", nonceFrom(port))));
+  EXPECT_EQ(401, statusWith("Authorization: Basic YW5uYTpzZWNyZXQgd29yZA==\r\n"));
+  EXPECT_EQ(401, statusWith("Authorization: Digest\r\n"));
+  EXPECT_EQ(200, statusWith(login.line("GET", "/index.html", nonceFrom(port))));
 }
 
 TEST_F(WebServerTest, LargeBodyWithoutAUserIsCutOffAsWell) {
