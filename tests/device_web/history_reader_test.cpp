@@ -1,109 +1,37 @@
 #include "fleet/history_reader.h"
 
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <nats/nats.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "base/file_descriptor.h"
 #include "base/glib_ptr.h"
-#include "broker.h"
-#include "support/temporary_folder.h"
+#include "fleet/alarm_entry.h"
+#include "history_node.h"
+#include "web_server/event_json.h"
 
 namespace device {
 namespace {
 
 using testing::AllOf;
+using testing::Contains;
 using testing::HasSubstr;
+using testing::IsEmpty;
 using testing::Not;
 
-constexpr char OWN[] = ".MiruPlatform.SentrelVideo.";
-
-// A real node, alone, with the rights that script/fleet gives.
-class Node {
- public:
-  Node() {
-    std::ofstream(file) << "listen: \"127.0.0.1:" << port.getNumber()
-                        << "\"\njetstream { store_dir: \"" << (folder / "store")
-                        << "\" }\nauthorization { users: [\n"
-                        << "{ user: \"keeper\", password: \"key\" }\n"
-                        << "{ user: \"reader\", password: \"word\", permissions: { publish: ["
-                        << R"("$JS.API.DIRECT.GET.ALARMS"], subscribe: ["_INBOX.>"] } } ] })";
-    std::string program = "nats-server";
-    std::string option = "-c";
-    std::string path = file;
-    char* const arguments[] = {program.data(), option.data(), path.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    EXPECT_EQ(0, posix_spawnp(&pid, program.c_str(), &actions, nullptr, arguments, environ));
-    posix_spawn_file_actions_destroy(&actions);
-    connect();
-  }
-  Node(const Node&) = delete;
-  Node& operator=(const Node&) = delete;
-  ~Node() {
-    natsConnection_Destroy(connection);
-    jsCtx_Destroy(streams);
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-  }
-
-  std::uint16_t getPort() const { return static_cast<std::uint16_t>(port.getNumber()); }
-
-  void keepAlarms() {
-    jsStreamConfig config;
-    jsStreamConfig_Init(&config);
-    const char* subjects[] = {"sites.*.MiruPlatform.SentrelVideo.*"};
-    config.Name = "ALARMS";
-    config.Subjects = subjects;
-    config.SubjectsLen = 1;
-    config.AllowDirect = true;
-    EXPECT_EQ(NATS_OK, js_AddStream(nullptr, streams, &config, nullptr, nullptr));
-  }
-
-  void tell(const std::string& site, const std::string& alarm, int number) {
-    const std::string event = R"({"data":{"active":)" + std::string(number % 2 ? "true" : "false") +
-                              R"(},"time":")" + std::to_string(1000 + number) +
-                              R"(","start":"S","seq":)" + std::to_string(number) + "}";
-    EXPECT_EQ(NATS_OK, js_PublishAsync(streams, ("sites." + site + OWN + alarm).c_str(),
-                                       event.data(), static_cast<int>(event.size()), nullptr));
-  }
-
-  // Until all of it is kept.
-  void complete() { EXPECT_EQ(NATS_OK, js_PublishAsyncComplete(streams, nullptr)); }
-
- private:
-  void connect() {
-    const std::string url = "nats://keeper:key@127.0.0.1:" + std::to_string(port.getNumber());
-    const auto deadline = std::chrono::steady_clock::now() + BROKER_PATIENCE;
-    while (natsConnection_ConnectTo(&connection, url.c_str()) != NATS_OK &&
-           std::chrono::steady_clock::now() < deadline) {
-      usleep(10000);  // between two tries
-    }
-    ASSERT_EQ(NATS_OK, natsConnection_JetStream(&streams, connection, nullptr));
-  }
-
-  TemporaryFolder folder;
-  std::string file = folder / "conf";
-  ReservedPort port;
-  pid_t pid = 0;
-  natsConnection* connection = nullptr;
-  jsCtx* streams = nullptr;
-};
-
-WebAnswer ask(HistoryReader* reader, const std::string& site) {
+WebAnswer answerTo(HistoryReader* reader, const std::function<void(WebServer::Reply)>& ask) {
   std::optional<WebAnswer> answer;
-  reader->ask(site, [&](const WebAnswer& given) { answer = given; });
+  ask([&](const WebAnswer& given) { answer = given; });
   const auto deadline = std::chrono::steady_clock::now() + BROKER_PATIENCE;
   while (!answer && std::chrono::steady_clock::now() < deadline) {
     usleep(1000);  // between two looks
@@ -112,8 +40,37 @@ WebAnswer ask(HistoryReader* reader, const std::string& site) {
   return answer.value_or(WebAnswer{.status = 0, .body = ""});
 }
 
+WebAnswer ask(HistoryReader* reader, const std::string& site) {
+  return answerTo(reader, [&](WebServer::Reply reply) { reader->ask(site, std::move(reply)); });
+}
+
+// As "site seq"; "none" where nothing is answered.
+std::vector<std::string> alarmsSince(HistoryReader* reader, const std::string& time) {
+  std::optional<std::vector<std::string>> alarms;
+  answerTo(reader, [&](WebServer::Reply reply) {
+    reader->askSince(time, [&alarms, reply = std::move(reply)](const HistoryReader::Alarms& kept) {
+      alarms.emplace();
+      for (const JsonAutoPtr& entry : kept) {
+        alarms->push_back(textOf(entry.get(), "site") + ' ' +
+                          std::to_string(EventNumber::of(entry.get()).count));
+      }
+      reply({});
+    });
+  });
+  return alarms.value_or(std::vector<std::string>{"none"});
+}
+
+std::size_t alarmsIn(const WebAnswer& answer) {
+  std::size_t count = 0;
+  for (std::size_t at = answer.body.find("\"site\""); at != std::string::npos;
+       at = answer.body.find("\"site\"", at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
 TEST(HistoryReaderTest, AlarmsOfAllAndOfOneAreRead) {
-  Node node;
+  HistoryNode node;
   node.keepAlarms();
   for (int number = 1; number <= 1200; ++number) {
     node.tell("north", "Camera1ProfileANY", number);
@@ -130,20 +87,35 @@ TEST(HistoryReaderTest, AlarmsOfAllAndOfOneAreRead) {
   const WebAnswer one = ask(&reader, "south");
   EXPECT_THAT(one.body, HasSubstr(R"({"since":"20)"));
   EXPECT_THAT(one.body, HasSubstr(R"("alarms":[{"site":"south","alarm":"CameraANY","nice":"",)"
-                                  R"("time":"2201","active":true}]})"));
+                                  R"("time":"2201","active":true,"start":"S","seq":1201}]})"));
 }
 
-std::size_t alarmsIn(const WebAnswer& answer) {
-  std::size_t count = 0;
-  for (std::size_t at = answer.body.find("\"site\""); at != std::string::npos;
-       at = answer.body.find("\"site\"", at + 1)) {
-    ++count;
+TEST(HistoryReaderTest, EverythingSinceATimeIsReadAndNotTheWholeHistory) {
+  HistoryNode node;
+  node.keepAlarms();
+  for (int number = 1; number <= 5000; ++number) {
+    node.tell("north", "Camera1ProfileANY", number);
   }
-  return count;
+  node.complete();
+  const std::string since = isoTime(g_get_real_time());
+  node.tellNow("north", "Camera1ProfileANY");
+  node.tellNow("south", "CameraANY");
+  HistoryReader reader({.port = node.getPort(), .password = "word"}, {.time = BROKER_PATIENCE});
+  const std::vector<std::string> alarms = alarmsSince(&reader, since);
+  // More than the last ones, and only the 4096 that are read in the first step.
+  EXPECT_THAT(alarms, AllOf(Contains("south 9999"), Contains("north 9999"), Contains("north 4500"),
+                            Not(Contains("north 900"))));
+  EXPECT_EQ(4096u, alarms.size());
+}
+
+TEST(HistoryReaderTest, NothingIsTakenOfWhatCannotBeRead) {
+  HistoryReader reader({.port = static_cast<std::uint16_t>(ReservedPort().getNumber()),
+                        .password = "word"});
+  EXPECT_THAT(alarmsSince(&reader, isoTime(g_get_real_time())), IsEmpty());
 }
 
 TEST(HistoryReaderTest, NoMoreIsReadThanTheBoundsAllow) {
-  Node node;
+  HistoryNode node;
   node.keepAlarms();
   for (int number = 1; number <= 5000; ++number) {
     node.tell("north", "Camera1ProfileANY", number);
@@ -160,8 +132,46 @@ TEST(HistoryReaderTest, NoMoreIsReadThanTheBoundsAllow) {
   EXPECT_THAT(answer.body, HasSubstr(R"({"since":"20)"));
 }
 
+// A node that says nothing is waited for, by one question beside the other.
+TEST(HistoryReaderTest, QuestionThatTakesLongHoldsUpNoOther) {
+  const FileDescriptor silent(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof(address);
+  ASSERT_EQ(0, bind(silent.get(), reinterpret_cast<sockaddr*>(&address), size));
+  ASSERT_EQ(0, listen(silent.get(), 64));
+  ASSERT_EQ(0, getsockname(silent.get(), reinterpret_cast<sockaddr*>(&address), &size));
+  HistoryReader reader({.port = ntohs(address.sin_port), .password = "word"},
+                       {.answer = 4 * BROKER_PATIENCE});
+  std::size_t answered = 0;
+  for (const char* site : {"a", "b", "c", "d", "e", "a"}) {
+    reader.ask(site, [&](const WebAnswer& answer) { answered += answer.status == 503u ? 1 : 0; });
+  }
+  std::vector<FileDescriptor> asking;
+  const auto isAsked = [&] {
+    pollfd asked{.fd = silent.get(), .events = POLLIN, .revents = 0};
+    return poll(&asked, 1, std::chrono::milliseconds(BROKER_PATIENCE).count()) == 1;
+  };
+  while (asking.size() < HistoryReader::READERS && isAsked()) {
+    asking.emplace_back(accept(silent.get(), nullptr, nullptr));
+  }
+  EXPECT_EQ(HistoryReader::READERS, asking.size());
+  // With the end of one of them the next has its turn; what is asked twice is asked for once.
+  asking.pop_back();
+  ASSERT_TRUE(isAsked());
+  asking.emplace_back(accept(silent.get(), nullptr, nullptr));
+  asking.clear();
+  const auto deadline = std::chrono::steady_clock::now() + BROKER_PATIENCE;
+  while (answered < 6 && std::chrono::steady_clock::now() < deadline) {
+    usleep(1000);  // between two looks
+    reader.deliver();
+  }
+  EXPECT_EQ(6u, answered);
+}
+
 TEST(HistoryReaderTest, WhatCannotBeReadIsTold) {
-  Node node;
+  HistoryNode node;
   node.keepAlarms();
   HistoryReader reader({.port = node.getPort(), .password = "word"});
   EXPECT_THAT(ask(&reader, "").body, HasSubstr(R"("alarms":[]})"));
